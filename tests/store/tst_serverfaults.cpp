@@ -15,8 +15,14 @@
 #include <QElapsedTimer>
 #include <QTest>
 #include <QUrl>
+#include <QtEndian>
+#include <arpa/inet.h>
 #include <functional>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -154,6 +160,99 @@ private:
     std::vector<std::unique_ptr<TDatabase>> m_others;
 };
 
+// Stands in for a server of an older major version as far as the start of a session goes: it
+// takes a login, says which version it runs, and waits for the client to leave. Only one version
+// of the server can be installed here, so these first words of the protocol are spoken by hand.
+class OldServerStandIn
+{
+public:
+    explicit OldServerStandIn(const QByteArray &version)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (::bind(m_socket, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 || ::listen(m_socket, 8) != 0
+            || ::getsockname(m_socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+            return;
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this, version] { Serve(version); });
+    }
+    ~OldServerStandIn()
+    {
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    quint16 Port() const { return m_port; }
+
+private:
+    static bool ReadExactly(int client, char *into, qsizetype size)
+    {
+        for (qsizetype done = 0; done < size;) {
+            const ssize_t read = ::recv(client, into + done, size_t(size - done), 0);
+            if (read <= 0)
+                return false;
+            done += read;
+        }
+        return true;
+    }
+    static QByteArray Message(char type, const QByteArray &body)
+    {
+        QByteArray message(1, type);
+        message += QByteArray(4, '\0');
+        qToBigEndian<qint32>(qint32(body.size() + 4), message.data() + 1);
+        return message + body;
+    }
+    static QByteArray Int32(qint32 value)
+    {
+        QByteArray bytes(4, '\0');
+        qToBigEndian(value, bytes.data());
+        return bytes;
+    }
+    static QByteArray Setting(const char *name, const QByteArray &value) { return Message('S', QByteArray(name) + '\0' + value + '\0'); }
+
+    void Serve(const QByteArray &version)
+    {
+        for (;;) {
+            const int client = ::accept(m_socket, nullptr, nullptr);
+            if (client < 0)
+                return;
+            // The startup message; asked for encryption first, it says no, as a server without it.
+            for (;;) {
+                char header[8];
+                if (!ReadExactly(client, header, 8))
+                    break;
+                const qint32 length = qFromBigEndian<qint32>(header);
+                const qint32 code = qFromBigEndian<qint32>(header + 4);
+                QByteArray rest(qMax(length - 8, 0), '\0');
+                if (!ReadExactly(client, rest.data(), rest.size()))
+                    break;
+                if (code == 80877103 || code == 80877104) { // the requests for TLS and for GSS encryption
+                    ::send(client, "N", 1, MSG_NOSIGNAL);
+                    continue;
+                }
+                const QByteArray reply = Message('R', Int32(0)) + Setting("server_version", version)
+                    + Setting("client_encoding", "UTF8") + Setting("standard_conforming_strings", "on")
+                    + Setting("integer_datetimes", "on") + Setting("DateStyle", "ISO, MDY")
+                    + Message('K', Int32(4242) + Int32(1)) + Message('Z', "I");
+                ::send(client, reply.constData(), size_t(reply.size()), MSG_NOSIGNAL);
+                char ignored[256];
+                while (::recv(client, ignored, sizeof ignored, 0) > 0) {
+                }
+                break;
+            }
+            ::close(client);
+        }
+    }
+
+    int m_socket = -1;
+    quint16 m_port = 0;
+    std::thread m_thread;
+};
+
 } // namespace
 
 class tst_ServerFaults : public QObject
@@ -237,6 +336,19 @@ private slots:
         const QString noTable = FailureOf([&] { inEmpty->OpenTable(QStringLiteral("hcap.DB")); });
         Query(QStringLiteral("DROP SCHEMA \"%1\"").arg(empty));
         QVERIFY2(noTable.contains(QStringLiteral("'hcap'")) && noTable.contains(QStringLiteral("'%1'").arg(empty)), qPrintable(noTable));
+    }
+
+    void anOlderServerIsNamedWithItsVersion()
+    {
+        const QList<std::pair<QByteArray, QString>> versions{{"9.6.24", QStringLiteral("9.6")}, {"11.22", QStringLiteral("11")}};
+        for (const auto &[version, major] : versions) {
+            OldServerStandIn old(version);
+            QVERIFY(old.Port() != 0);
+            const QString url = QStringLiteral("postgresql://tallimo:Secret-1@127.0.0.1:%1/tallimo").arg(old.Port());
+            const QString failure = FailureOf([&] { MakeConnection(QStringLiteral("POSTGRESQL"), TConnectionParams({QStringLiteral("URL=") + url})); });
+            QCOMPARE(failure, QStringLiteral("The database server at postgresql://tallimo@127.0.0.1:%1/tallimo runs PostgreSQL %2; "
+                                             "Tallimo needs version 12 or later").arg(old.Port()).arg(major));
+        }
     }
 
     // Tables made before their changes were announced
